@@ -367,6 +367,11 @@ void TestServerStore::failuresNameTheirCause()
     failure = openFailure(serverDirectory(u"outsider"_s, m_server->connection(u"postgres"_s, u"outsider"_s)));
     QVERIFY2(failure.contains(u"does not let this user read fr_en.ps: the role needs SELECT on it"_s), qPrintable(failure));
 
+    // Allowed to read the table but not to use its schema: the same message, not the server's SQL.
+    QCOMPARE(m_server->psql(u"CREATE ROLE stranger LOGIN; GRANT SELECT ON fr_en.ps TO stranger"_s), QString());
+    failure = openFailure(serverDirectory(u"stranger"_s, m_server->connection(u"postgres"_s, u"stranger"_s)));
+    QVERIFY2(failure.startsWith(u"3051 "_s) && failure.contains(u"the role needs SELECT on it and USAGE on its schema"_s), qPrintable(failure));
+
     failure = openFailure(serverDirectory(u"password"_s, m_server->connection(u"postgres"_s, u"reader"_s) + u" password=secret"_s));
     QVERIFY2(failure.startsWith(u"3709 "_s) && failure.contains(u"holds a password: keep it in ~/.pgpass"_s) && !failure.contains(u"secret"_s), qPrintable(failure));
     failure = openFailure(serverDirectory(u"uripassword"_s, u"postgresql://reader:secret@localhost/postgres"_s));
